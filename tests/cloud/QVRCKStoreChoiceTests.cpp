@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "cloud/QVRCKCloudService.h"
+#include "cloud/QVRCKContainer.h"
+#include "cloud/QVRCKCredentials.h"
+#include "cloud/QVRCKDirectoryDatabase.h"
+#include "cloud/QVRCKStoreChoice.h"
+#include "cloud/QVRCKWebDAVDatabase.h"
+#include "common/QVRFileWriter.h"
+#include "support/TallixTest.h"
+
+namespace {
+
+using Kind = QVRCKStoreChoice::Kind;
+using Dictionary = QVRPropertyList::Dictionary;
+
+class QVRCKStoreChoiceTests : public TallixTest {
+ protected:
+  std::filesystem::path home() { return environment().temporaryDirectory() / "home"; }
+};
+
+}  // namespace
+
+TEST_F(QVRCKStoreChoiceTests, TheConfigurationChoosesTheStore) {
+  const std::string netrc = "machine cloud.example login nina password \"n pw\"\n";
+  ASSERT_FALSE(QVRFileWriter::writeAtomically(home() / ".netrc",
+                                              QVRPropertyList::Data(netrc.begin(), netrc.end())));
+  struct Case {
+    std::optional<QVRPropertyList> value;
+    Kind kind;
+    std::string description;  // with "SUPPORT" and "HOME" for the folders
+    std::optional<QVRCKCredentials> credentials;
+  };
+  const std::string refused =
+      "off (\"cloudStore\" is none of \"directory\", \"off\", a folder's path or a WebDAV URL)";
+  const std::vector<Case> cases = {
+      {std::nullopt, Kind::directory, "directory store in SUPPORT/CloudStore", {}},
+      {"off", Kind::off, "off", {}},
+      {"/srv/sync/../shared/Tallix", Kind::directory, "directory store in /srv/shared/Tallix", {}},
+      {Dictionary{{"folder", "~/x"}}, Kind::directory, "directory store in HOME/x", {}},
+      {"https://cloud.example/remote.php/dav/files/nina/Tallix", Kind::webDAV,
+       "WebDAV store at https://cloud.example/remote.php/dav/files/nina/Tallix/ as nina",
+       QVRCKCredentials("nina", "n pw")},
+      {"http://u:secret@cloud.example:8080/dav", Kind::webDAV,
+       "WebDAV store at http://cloud.example:8080/dav/ as u", QVRCKCredentials("u", "secret")},
+      {Dictionary{{"url", "https://other.example/d/"}, {"user", "a"}, {"password", "b"}},
+       Kind::webDAV, "WebDAV store at https://other.example/d/ as a", QVRCKCredentials("a", "b")},
+      {"Sync/Tallix", Kind::off, refused, {}},
+      {"ftp://cloud.example/", Kind::off, refused, {}},
+      {"https://", Kind::off, refused, {}},
+      {Dictionary{{"url", "https://h/a b"}},
+       Kind::off,
+       "off (the url of \"cloudStore\" must be an http or https URL)",
+       {}},
+      {QVRPropertyList(std::int64_t{42}),
+       Kind::off,
+       "off (\"cloudStore\" must be a text or a dictionary with \"folder\" or \"url\")",
+       {}},
+  };
+  const auto support = environment().applicationSupportDirectory();
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.description);
+    const auto choice =
+        QVRCKStoreChoice::fromConfiguration(each.value ? &*each.value : nullptr, support, home());
+    std::string expected = each.description;
+    for (const auto& [token, path] : {std::pair{"SUPPORT", support}, std::pair{"HOME", home()}}) {
+      if (const auto at = expected.find(token); at != std::string::npos) {
+        expected.replace(at, std::string_view(token).size(), path.string());
+      }
+    }
+    EXPECT_EQ(choice.kind(), each.kind);
+    EXPECT_EQ(choice.description(), expected);
+    EXPECT_EQ(choice.credentials(), each.credentials);
+    EXPECT_EQ(choice.description().find("secret"), std::string::npos);
+  }
+}
+
+// What the choice installs: one store behind every container, made on first use; off turns the
+// documents' cloud off.
+TEST_F(QVRCKStoreChoiceTests, InstallsTheChosenStoreInTheEnvironment) {
+  const auto support = environment().applicationSupportDirectory();
+  const QVRPropertyList off("off"), url("http://127.0.0.1:1/dav/");
+  QVRCKStoreChoice::fromConfiguration(&off, support, home()).install(nullptr);
+  EXPECT_TRUE(QVRCKCloudService::shared().iCloudDisabled());
+  EXPECT_FALSE(QVRCKContainer::defaultContainer()->privateCloudDatabase());
+
+  QVRCKStoreChoice::fromConfiguration(nullptr, support, home()).install(nullptr);
+  EXPECT_FALSE(QVRCKCloudService::shared().iCloudDisabled());
+  EXPECT_FALSE(std::filesystem::exists(support / "CloudStore")) << "nothing before first use";
+  auto* directory = dynamic_cast<QVRCKDirectoryDatabase*>(
+      QVRCKContainer::defaultContainer()->privateCloudDatabase());
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(directory->folder(), support / "CloudStore");
+  EXPECT_EQ(QVRCKContainer::containerWithIdentifier("other")->privateCloudDatabase(), directory);
+
+  QVRCKStoreChoice::fromConfiguration(&url, support, home()).install(nullptr);
+  auto* webDAV = dynamic_cast<QVRCKWebDAVDatabase*>(
+      QVRCKContainer::defaultContainer()->privateCloudDatabase());
+  ASSERT_TRUE(webDAV);
+  EXPECT_EQ(webDAV->collectionURL(), "http://127.0.0.1:1/dav/");
+}
+
+TEST(QVRCKCredentials, NetrcEntriesAndTheAuthorizationHeader) {
+  struct Case {
+    std::string text;
+    std::string host;
+    std::optional<QVRCKCredentials> expected;
+  };
+  const std::vector<Case> cases = {
+      {"machine other login o password x\nmachine h\n  login u\n  password p\n", "h",
+       QVRCKCredentials("u", "p")},
+      {"machine h login first password 1 machine h login second password 2", "h",
+       QVRCKCredentials("first", "1")},
+      {"default login d password dp machine other login o password x", "h",
+       QVRCKCredentials("d", "dp")},
+      {"machine h login \"a b\" password \"q\\\"uote\"", "h", QVRCKCredentials("a b", "q\"uote")},
+      {"macdef init\nmachine h login evil password e\n\nmachine h login u password p", "h",
+       QVRCKCredentials("u", "p")},
+      {"machine h password p", "h", std::nullopt},
+      {"machine hh login u password p", "h", std::nullopt},
+      {"\"unterminated", "h", std::nullopt},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.text);
+    EXPECT_EQ(QVRCKCredentials::fromNetrc(each.text, each.host), each.expected);
+  }
+  // RFC 7617's example, and the lengths that need padding.
+  EXPECT_EQ(QVRCKCredentials("Aladdin", "open sesame").authorizationHeader(),
+            "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+  EXPECT_EQ(QVRCKCredentials("a", "").authorizationHeader(), "Basic YTo=");
+  EXPECT_EQ(QVRCKCredentials("é", "").authorizationHeader(), "Basic w6k6");
+}
