@@ -25,38 +25,26 @@ TEST_F(QVRCKStoreChoiceTests, TheConfigurationChoosesTheStore) {
   const std::string netrc = "machine cloud.example login nina password \"n pw\"\n";
   ASSERT_FALSE(QVRFileWriter::writeAtomically(home() / ".netrc",
                                               QVRPropertyList::Data(netrc.begin(), netrc.end())));
-  struct Case {
-    std::optional<QVRPropertyList> value;
-    Kind kind;
-    std::string description;  // with "SUPPORT" and "HOME" for the folders
-    std::optional<QVRCKCredentials> credentials;
-  };
   const std::string refused =
       "off (\"cloudStore\" is none of \"directory\", \"off\", a folder's path or a WebDAV URL)";
-  const std::vector<Case> cases = {
-      {std::nullopt, Kind::directory, "directory store in SUPPORT/CloudStore", {}},
-      {"off", Kind::off, "off", {}},
-      {"/srv/sync/../shared/Tallix", Kind::directory, "directory store in /srv/shared/Tallix", {}},
-      {Dictionary{{"folder", "~/x"}}, Kind::directory, "directory store in HOME/x", {}},
-      {"https://cloud.example/remote.php/dav/files/nina/Tallix", Kind::webDAV,
-       "WebDAV store at https://cloud.example/remote.php/dav/files/nina/Tallix/ as nina",
-       QVRCKCredentials("nina", "n pw")},
-      {"http://u:secret@cloud.example:8080/dav", Kind::webDAV,
-       "WebDAV store at http://cloud.example:8080/dav/ as u", QVRCKCredentials("u", "secret")},
-      {Dictionary{{"url", "https://other.example/d/"}, {"user", "a"}, {"password", "b"}},
-       Kind::webDAV, "WebDAV store at https://other.example/d/ as a", QVRCKCredentials("a", "b")},
-      {"Sync/Tallix", Kind::off, refused, {}},
-      {"ftp://cloud.example/", Kind::off, refused, {}},
-      {"https://", Kind::off, refused, {}},
-      {Dictionary{{"url", "https://h/a b"}},
-       Kind::off,
-       "off (the url of \"cloudStore\" must be an http or https URL)",
-       {}},
-      {QVRPropertyList(std::int64_t{42}),
-       Kind::off,
-       "off (\"cloudStore\" must be a text or a dictionary with \"folder\" or \"url\")",
-       {}},
+  const std::string dav = "https://cloud.example/remote.php/dav/files/nina/Tallix";
+  // The description holds "SUPPORT" and "HOME" for the folders.
+  // clang-format off
+  const struct { std::optional<QVRPropertyList> value; Kind kind; std::string description; std::optional<QVRCKCredentials> credentials; } cases[] = {
+    {std::nullopt, Kind::directory, "directory store in SUPPORT/CloudStore", {}},
+    {"off", Kind::off, "off", {}},
+    {"/srv/sync/../shared/Tallix", Kind::directory, "directory store in /srv/shared/Tallix", {}},
+    {Dictionary{{"folder", "~/x"}}, Kind::directory, "directory store in HOME/x", {}},
+    {dav, Kind::webDAV, "WebDAV store at " + dav + "/ as nina", QVRCKCredentials("nina", "n pw")},
+    {"http://u:secret@cloud.example:8080/dav", Kind::webDAV, "WebDAV store at http://cloud.example:8080/dav/ as u", QVRCKCredentials("u", "secret")},
+    {Dictionary{{"url", "https://other.example/d/"}, {"user", "a"}, {"password", "b"}}, Kind::webDAV, "WebDAV store at https://other.example/d/ as a", QVRCKCredentials("a", "b")},
+    {"Sync/Tallix", Kind::off, refused, {}},
+    {"ftp://cloud.example/", Kind::off, refused, {}},
+    {"https://", Kind::off, refused, {}},
+    {Dictionary{{"url", "https://h/a b"}}, Kind::off, "off (the url of \"cloudStore\" must be an http or https URL)", {}},
+    {QVRPropertyList(std::int64_t{42}), Kind::off, "off (\"cloudStore\" must be a text or a dictionary with \"folder\" or \"url\")", {}},
   };
+  // clang-format on
   const auto support = environment().applicationSupportDirectory();
   for (const auto& each : cases) {
     SCOPED_TRACE(each.description);
@@ -101,25 +89,18 @@ TEST_F(QVRCKStoreChoiceTests, InstallsTheChosenStoreInTheEnvironment) {
 }
 
 TEST(QVRCKCredentials, NetrcEntriesAndTheAuthorizationHeader) {
-  struct Case {
-    std::string text;
-    std::string host;
-    std::optional<QVRCKCredentials> expected;
-  };
-  const std::vector<Case> cases = {
-      {"machine other login o password x\nmachine h\n  login u\n  password p\n", "h",
-       QVRCKCredentials("u", "p")},
-      {"machine h login first password 1 machine h login second password 2", "h",
-       QVRCKCredentials("first", "1")},
-      {"default login d password dp machine other login o password x", "h",
-       QVRCKCredentials("d", "dp")},
+  // clang-format off
+  const struct { std::string text, host; std::optional<QVRCKCredentials> expected; } cases[] = {
+      {"machine other login o password x\nmachine h\n  login u\n  password p\n", "h", QVRCKCredentials("u", "p")},
+      {"machine h login first password 1 machine h login second password 2", "h", QVRCKCredentials("first", "1")},
+      {"default login d password dp machine other login o password x", "h", QVRCKCredentials("d", "dp")},
       {"machine h login \"a b\" password \"q\\\"uote\"", "h", QVRCKCredentials("a b", "q\"uote")},
-      {"macdef init\nmachine h login evil password e\n\nmachine h login u password p", "h",
-       QVRCKCredentials("u", "p")},
+      {"macdef init\nmachine h login evil password e\n\nmachine h login u password p", "h", QVRCKCredentials("u", "p")},
       {"machine h password p", "h", std::nullopt},
       {"machine hh login u password p", "h", std::nullopt},
       {"\"unterminated", "h", std::nullopt},
   };
+  // clang-format on
   for (const auto& each : cases) {
     SCOPED_TRACE(each.text);
     EXPECT_EQ(QVRCKCredentials::fromNetrc(each.text, each.host), each.expected);
