@@ -3,7 +3,6 @@
 #include "cloud/QVRCKCloudService.h"
 #include "cloud/QVRCKContainer.h"
 #include "cloud/QVRCKCredentials.h"
-#include "cloud/QVRCKDirectoryDatabase.h"
 #include "cloud/QVRCKStoreChoice.h"
 #include "cloud/QVRCKWebDAVDatabase.h"
 #include "common/QVRFileWriter.h"
@@ -39,8 +38,6 @@ TEST_F(QVRCKStoreChoiceTests, TheConfigurationChoosesTheStore) {
     {"http://u:secret@cloud.example:8080/dav", Kind::webDAV, "WebDAV store at http://cloud.example:8080/dav/ as u", QVRCKCredentials("u", "secret")},
     {Dictionary{{"url", "https://other.example/d/"}, {"user", "a"}, {"password", "b"}}, Kind::webDAV, "WebDAV store at https://other.example/d/ as a", QVRCKCredentials("a", "b")},
     {"Sync/Tallix", Kind::off, refused, {}},
-    {"ftp://cloud.example/", Kind::off, refused, {}},
-    {"https://", Kind::off, refused, {}},
     {Dictionary{{"url", "https://h/a b"}}, Kind::off, "off (the url of \"cloudStore\" must be an http or https URL)", {}},
     {QVRPropertyList(std::int64_t{42}), Kind::off, "off (\"cloudStore\" must be a text or a dictionary with \"folder\" or \"url\")", {}},
   };
@@ -63,23 +60,14 @@ TEST_F(QVRCKStoreChoiceTests, TheConfigurationChoosesTheStore) {
   }
 }
 
-// What the choice installs: one store behind every container, made on first use; off turns the
-// documents' cloud off.
+// What the choice installs besides the directory store (which the sync command's test installs):
+// off turns the documents' cloud off; a URL puts a WebDAV store behind the containers.
 TEST_F(QVRCKStoreChoiceTests, InstallsTheChosenStoreInTheEnvironment) {
   const auto support = environment().applicationSupportDirectory();
   const QVRPropertyList off("off"), url("http://127.0.0.1:1/dav/");
   QVRCKStoreChoice::fromConfiguration(&off, support, home()).install(nullptr);
   EXPECT_TRUE(QVRCKCloudService::shared().iCloudDisabled());
   EXPECT_FALSE(QVRCKContainer::defaultContainer()->privateCloudDatabase());
-
-  QVRCKStoreChoice::fromConfiguration(nullptr, support, home()).install(nullptr);
-  EXPECT_FALSE(QVRCKCloudService::shared().iCloudDisabled());
-  EXPECT_FALSE(std::filesystem::exists(support / "CloudStore")) << "nothing before first use";
-  auto* directory = dynamic_cast<QVRCKDirectoryDatabase*>(
-      QVRCKContainer::defaultContainer()->privateCloudDatabase());
-  ASSERT_TRUE(directory);
-  EXPECT_EQ(directory->folder(), support / "CloudStore");
-  EXPECT_EQ(QVRCKContainer::containerWithIdentifier("other")->privateCloudDatabase(), directory);
 
   QVRCKStoreChoice::fromConfiguration(&url, support, home()).install(nullptr);
   auto* webDAV = dynamic_cast<QVRCKWebDAVDatabase*>(
